@@ -5,8 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 int g_pipe[2] = {-1, -1};
 
