@@ -1,3 +1,4 @@
+#include "CommandRecord.h"
 #include "Commands.h"
 
 namespace Commands {
@@ -30,10 +31,10 @@ const QVector<CommandSpec>& table()
          "set a property of the control",
          "VALUE must convert to the property's type (a 16-bit number for most);\n"
          "a value that does not convert is refused before anything is sent.",
-         {},
+         {{"records", "URL", "also record this change in the record store (as for provision)"}},
          2,
          2,
-         setProperty},
+         CommandRecord::recorded<setProperty>},
         {"call",
          "NAME [ARGS...]",
          "call a method of the control and print its answer",
@@ -89,10 +90,10 @@ const QVector<CommandSpec>& table()
          "before anything is sent. Every record is written in file order, each waiting\n"
          "for its acknowledgement, then every written cell is read back and compared.\n"
          "FILE \"-\" is standard input.",
-         {},
+         {{"records", "URL", "also record this change in the record store (as for provision)"}},
          1,
          1,
-         eepromRestore},
+         CommandRecord::recorded<eepromRestore>},
         {"eeprom diff",
          "FILE",
          "list the cells in which the module and a data file differ",
@@ -107,10 +108,10 @@ const QVector<CommandSpec>& table()
          "load one axis's coefficient table from a file",
          "The file holds 56 decimal values from 0 to 255 separated by blanks, tabs or\n"
          "line ends; it is checked as a whole before anything is sent.",
-         {},
+         {{"records", "URL", "also record this change in the record store (as for provision)"}},
          2,
          2,
-         coefLoad},
+         CommandRecord::recorded<coefLoad>},
         {"monitor",
          "",
          "print X and Y readings as CSV lines time_ms,x,y",
@@ -130,6 +131,52 @@ const QVector<CommandSpec>& table()
          0,
          0,
          listPorts},
+        {"provision",
+         "RECIPE",
+         "provision modules to a recipe, all at once, and record each",
+         "One module per --device or per --port (either repeated; default --port 1),\n"
+         "each in a process of its own. Steps: identify, before, apply, verify, check,\n"
+         "record; the first that fails ends that module's run. The recipe is checked\n"
+         "whole first: a problem is printed as FILE:LINE and nothing is sent (exit 2).\n"
+         "Exit status 0 when every module passed, 1 when any failed. The record goes\n"
+         "to --records, TK28950_RECORDS, \"records\" in the configuration file or the\n"
+         "default SQLite file; when that store cannot be reached, to the local spool.",
+         {{"operator", "NAME", "who provisions (default: the login name)"},
+          {"station", "NAME", "which station (default: the host name)"},
+          {"batch", "ID", "the batch the modules belong to"},
+          {"records", "URL", "sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/DB"}},
+         1,
+         1,
+         provision},
+        {"records list",
+         "",
+         "list the records of provisioning runs and module changes",
+         "One record a line, oldest first; --json: one object a line; --csv: CSV.",
+         {{"sn", "N", "only this serial number"},
+          {"batch", "ID", "only this batch"},
+          {"outcome", "pass|fail", "only this outcome"},
+          {"since", "DATE", "only records started at or after DATE (ISO 8601, UTC)"},
+          {"csv", "", "comma-separated values with a header line"},
+          {"records", "URL", "the record store (as for provision)"}},
+         0,
+         0,
+         recordsList},
+        {"records show",
+         "ID",
+         "show one record with the cells that changed, before -> after",
+         "ID may be the start of a record's id when only one record has it.",
+         {{"records", "URL", "the record store (as for provision)"}},
+         1,
+         1,
+         recordsShow},
+        {"records sync",
+         "",
+         "send the spooled records to the record store, each exactly once",
+         "",
+         {{"records", "URL", "the record store (as for provision)"}},
+         0,
+         0,
+         recordsSync},
     };
     return commands;
 }
